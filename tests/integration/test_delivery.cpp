@@ -3,7 +3,9 @@
 #include "app/settings_store.h"
 #include "integration/current_desktop.h"
 #include "integration/delivery.h"
+#include "model/data_center.h"
 #include "platform/fake/fake_desktop.h"
+#include "sync/cache_manager.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -58,6 +60,10 @@ private slots:
     void input_never_sends();
     void uncached_linked_files_are_left_out_data();
     void uncached_linked_files_are_left_out();
+    void only_cached_files_reach_the_chat_data();
+    void only_cached_files_reach_the_chat();
+    void stickers_and_documents_only_from_the_cache_data();
+    void stickers_and_documents_only_from_the_cache();
     void send_key_follows_the_setting_data();
     void send_key_follows_the_setting();
     void null_target_still_pastes();
@@ -78,18 +84,46 @@ private:
     fake_desktop desktop_;
     window_handle_t wecom_ = 0;
     window_handle_t wechat_ = 0;
-    QString image_;
-    QTemporaryDir dir_;
+    // Cached files the library names.
+    QString cached_file(const QString& id, const QString& name, const QString& suffix,
+                        const QByteArray& content);
+    QString secret(const QString& name);
+
+    QString image_;     // a cached image
+    QTemporaryDir dir_; // elsewhere on this computer
 };
 
 void test_delivery::initTestCase() {
     set_current_desktop(&desktop_);
     wecom_ = desktop_.add_window({"WeWorkWindow", QStringLiteral("企业微信")});
     wechat_ = desktop_.add_window({"WeChatMainWndForPC", QStringLiteral("微信")});
-    image_ = dir_.filePath("pic.png");
+    auto profile = user_login_info_spt::create();
+    profile->account = "agent";
+    data_center::instance().set_login_user(profile);
+    image_ = cache_manager::instance()->path_by_id("clouddoc", "5", "pic", "png");
+    QDir().mkpath(QFileInfo(image_).absolutePath());
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::red);
     QVERIFY(image.save(image_));
+}
+
+QString test_delivery::cached_file(const QString& id, const QString& name, const QString& suffix,
+                                   const QByteArray& content) {
+    const QString path = cache_manager::instance()->path_by_id("clouddoc", id, name, suffix);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return path;
+}
+
+// A private file of the agent's, outside the cache.
+QString test_delivery::secret(const QString& name) {
+    const QString path = dir_.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    return path;
 }
 
 void test_delivery::init() {
@@ -175,6 +209,156 @@ void test_delivery::uncached_linked_files_are_left_out() {
                                            "paste", "clipboard_text", "paste"}));
 }
 
+namespace {
+
+QStringList pasted_files(const fake_desktop& d) {
+    QStringList files;
+    for (const auto& c : d.calls())
+        if (c.name == "clipboard_files")
+            files << c.args.first().toStringList();
+    return files;
+}
+
+QString rich_payload(const fake_desktop& d) {
+    for (const auto& c : d.calls())
+        if (c.name == "clipboard_bytes")
+            return QString::fromUtf8(c.args[1].toByteArray());
+    return {};
+}
+
+} // namespace
+
+// What a script may link to, and what of it reaches the chat: only files of
+// the cache, however the link is written.
+void test_delivery::only_cached_files_reach_the_chat_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("pasted");  // the file pasted, or empty
+    QTest::addColumn<QString>("refused"); // the name the user is told about, or empty
+
+    const QString key = secret("id_rsa");
+    const QString picture = dir_.filePath("secret.png");
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    image.save(picture);
+    const QString cache = app_paths::instance().cache_dir();
+    const QString file_store =
+        file_store_placeholder + "?tovk_fileId=%1&tovk_name=%2&tovk_suffix=%3";
+
+    QTest::newRow("file: link to a private key")
+        << QStringLiteral("<a href=\"%1\">key</a>").arg(QUrl::fromLocalFile(key).toString())
+        << QString() << "id_rsa";
+    QTest::newRow("absolute path of an image")
+        << QStringLiteral("<img src=\"%1\"/>").arg(picture) << QString() << "secret.png";
+    QTest::newRow("file: image")
+        << QStringLiteral("<img src=\"%1\"/>").arg(QUrl::fromLocalFile(picture).toString())
+        << QString() << "secret.png";
+    const QString inside = cache + "agent/clouddoc/5/";
+    QTest::newRow("climbing out of the cache")
+        << QStringLiteral("<a href=\"file://%1%2\">key</a>")
+               .arg(inside, QDir(inside).relativeFilePath(key))
+        << QString() << "id_rsa";
+    QTest::newRow("image climbing out of the cache")
+        << QStringLiteral("<img src=\"%1%2\"/>").arg(inside, QDir(inside).relativeFilePath(picture))
+        << QString() << "secret.png";
+    const QString link = cache_manager::instance()->path_by_id("clouddoc", "88", "link", "txt");
+    QDir().mkpath(QFileInfo(link).absolutePath());
+    QFile::remove(link);
+    QFile::link(key, link);
+    QTest::newRow("link in the cache to a file elsewhere")
+        << QStringLiteral("<a href=\"%1\">link.txt</a>").arg(file_store.arg("88", "link", "txt"))
+        << QString() << "link.txt";
+    QTest::newRow("file: link to a link in the cache")
+        << QStringLiteral("<a href=\"%1\">link.txt</a>").arg(QUrl::fromLocalFile(link).toString())
+        << QString() << "link.txt";
+    // On a file system that tells case apart this is another folder.
+    const QString look_alike = QString(cache).replace("/cache/", "/Cache/") + "agent/clouddoc/7/";
+    QDir().mkpath(look_alike);
+    QFile::copy(key, look_alike + "offer.pdf");
+    QTest::newRow("the cache's name in another case")
+        << QStringLiteral("<a href=\"%1\">offer</a>")
+               .arg(QUrl::fromLocalFile(look_alike + "offer.pdf").toString())
+        << QString() << "offer.pdf";
+    QTest::newRow("network share")
+        << QStringLiteral("<a href=\"file://fileserver/share/id_rsa\">key</a>") << QString()
+        << "id_rsa";
+    if (QFileInfo::exists("/dev/zero"))
+        QTest::newRow("device") << QStringLiteral("<img src=\"/dev/zero\"/>") << QString()
+                                << "zero";
+
+    const QString offer = cached_file("6", QStringLiteral("报价"), "pdf", "%PDF-1.4\n");
+    QTest::newRow("cached document")
+        << QStringLiteral("<a href=\"%1\">报价.pdf</a>").arg(file_store.arg("6", "报价", "pdf"))
+        << offer << QString();
+    QTest::newRow("cached image by its path")
+        << QStringLiteral("<img src=\"%1\"/>").arg(image_) << image_ << QString();
+    QTest::newRow("cached image by a file: link")
+        << QStringLiteral("<a href=\"%1\">pic</a>").arg(QUrl::fromLocalFile(image_).toString())
+        << image_ << QString();
+}
+
+void test_delivery::only_cached_files_reach_the_chat() {
+    QFETCH(QString, html);
+    QFETCH(QString, pasted);
+    QFETCH(QString, refused);
+    const QString script = QStringLiteral("<p>请看%1完</p>").arg(html);
+    delivery d(desktop_);
+    QSignalSpy told(&d, &delivery::files_refused);
+
+    d.send_script(wecom_, script);
+    QCOMPARE(pasted_files(desktop_),
+             pasted.isEmpty() ? QStringList() : QStringList{QDir::toNativeSeparators(pasted)});
+    QCOMPARE(steps(desktop_).count("paste"), pasted.isEmpty() ? 2 : 3);
+
+    desktop_.clear_calls();
+    d.send_script(wechat_, script);
+    const QString rich = rich_payload(desktop_);
+    QCOMPARE(rich.count("filepath="), pasted.isEmpty() ? 0 : 1);
+    if (!pasted.isEmpty())
+        QVERIFY2(rich.contains(QDir::toNativeSeparators(pasted)), qPrintable(rich));
+    QVERIFY2(!rich.contains(dir_.path()), qPrintable(rich));
+
+    // Each delivery says what it left out.
+    QCOMPARE(told.size(), refused.isEmpty() ? 0 : 2);
+    for (const QList<QVariant>& names : told)
+        QCOMPARE(names.first().toStringList(), QStringList{refused});
+}
+
+void test_delivery::stickers_and_documents_only_from_the_cache_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("sent");
+    const QString key = secret("id_rsa");
+    const QString inside = app_paths::instance().cache_dir() + "agent/clouddoc/5/";
+    QTest::newRow("private key") << key << false;
+    QTest::newRow("climbing out of the cache")
+        << inside + QDir(inside).relativeFilePath(key) << false;
+    const QString link = cache_manager::instance()->path_by_id("clouddoc", "89", "smile", "png");
+    QDir().mkpath(QFileInfo(link).absolutePath());
+    QFile::remove(link);
+    QFile::link(key, link);
+    QTest::newRow("link in the cache to a file elsewhere") << link << false;
+    QTest::newRow("not downloaded") << inside + "gone.png" << false;
+    QTest::newRow("relative") << QStringLiteral("id_rsa") << false;
+    QTest::newRow("cached") << image_ << true;
+}
+
+void test_delivery::stickers_and_documents_only_from_the_cache() {
+    QFETCH(QString, path);
+    QFETCH(bool, sent);
+    delivery d(desktop_);
+    QSignalSpy told(&d, &delivery::files_refused);
+    d.send_sticker(wecom_, path);
+    d.input_file(wecom_, path);
+    if (sent) {
+        QCOMPARE(pasted_files(desktop_), (QStringList{path, path}));
+        QVERIFY(told.isEmpty());
+        return;
+    }
+    // Not even the keys: a paste would send whatever the clipboard held.
+    QCOMPARE(steps(desktop_), QStringList());
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(told.first().first().toStringList(), QStringList{QFileInfo(path).fileName()});
+}
+
 void test_delivery::send_key_follows_the_setting_data() {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("key");
@@ -200,7 +384,7 @@ void test_delivery::null_target_still_pastes() {
 
 void test_delivery::files_go_on_the_clipboard_before_focus() {
     delivery d(desktop_);
-    d.send_sticker(wecom_, "/cache/agent/clouddoc/5/smile.png");
+    d.send_sticker(wecom_, image_);
     QCOMPARE(steps(desktop_), (QStringList{"clipboard_read", "clipboard_files", "bring_to_front",
                                            "paste", "enter"}));
     QVERIFY(time_of(desktop_, 1) - time_of(desktop_, 0) >= 99);
@@ -209,7 +393,7 @@ void test_delivery::files_go_on_the_clipboard_before_focus() {
 // The bar's Shift+Enter on a sticker or document: pasted, not sent.
 void test_delivery::file_input_never_sends() {
     delivery d(desktop_);
-    d.input_file(wecom_, "/cache/agent/clouddoc/5/smile.png");
+    d.input_file(wecom_, image_);
     QCOMPARE(steps(desktop_),
              (QStringList{"clipboard_read", "clipboard_files", "bring_to_front", "paste"}));
 }

@@ -69,6 +69,8 @@ private slots:
     void script_to_wechat_arrives_as_one_rich_paste();
     void sticker_arrives_as_a_file();
     void input_leaves_the_message_unsent();
+    void local_files_never_reach_the_standin_data();
+    void local_files_never_reach_the_standin();
     void users_formats_come_back_after_a_script();
     void a_copy_made_during_the_delay_stays();
 
@@ -178,6 +180,57 @@ void test_delivery_x11::input_leaves_the_message_unsent() {
     QTRY_COMPARE(read_log(log, "paste").size(), 1);
     QTest::qWait(300);
     QVERIFY(read_log(log, "send").isEmpty());
+}
+
+void test_delivery_x11::local_files_never_reach_the_standin_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("segment by segment") << "wecom";
+    QTest::newRow("one rich paste") << "wechat";
+}
+
+// A script edited to name the agent's own files, directly and through a link
+// planted in the cache: the stand-in receives the cached image and nothing
+// else, and a sticker pointing out of the cache is not pasted at all.
+void test_delivery_x11::local_files_never_reach_the_standin() {
+    QFETCH(QString, kind);
+    const QString key = dir_.filePath("id_rsa.txt");
+    QFile file(key);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    file.close();
+    const QString planted =
+        cache_manager::instance()->path_by_id("clouddoc", "78", "planted", "txt");
+    QDir().mkpath(QFileInfo(planted).absolutePath());
+    QFile::remove(planted);
+    QVERIFY(QFile::link(key, planted));
+    const QString script =
+        QStringLiteral("<p>看<a href=\"%1\">key</a><img src=\"%2\"/>"
+                       "<a href=\"%3?tovk_fileId=78&amp;tovk_name=planted&amp;tovk_suffix=txt\">"
+                       "planted.txt</a></p>")
+            .arg(QUrl::fromLocalFile(key).toString(), key, file_store_placeholder) +
+        script_;
+
+    QString log;
+    const window_handle_t window = start(kind, &log);
+    QVERIFY(window);
+    delivery d(current_desktop());
+    QSignalSpy told(&d, &delivery::files_refused);
+    d.send_script(window, script);
+    d.send_sticker(window, key);
+    d.send_sticker(window, planted);
+    d.send_sticker(window, image_);
+    // The script and the cached sticker; the other two stickers sent nothing.
+    QTRY_COMPARE(read_log(log, "send").size(), 2);
+    for (const QJsonObject& event : read_log(log, "paste") + read_log(log, "send")) {
+        for (const QJsonValue& f : event.value("files").toArray())
+            QCOMPARE(f.toString(), image_);
+        const QString rich = event.value("rich").toString();
+        QVERIFY2(!rich.contains(key) && !rich.contains(planted), qPrintable(rich));
+    }
+    QCOMPARE(read_log(log, "send").last().value("files").toArray().size(), 1);
+    QCOMPARE(told.size(), 3);
+    QCOMPARE(told.first().first().toStringList(),
+             (QStringList{"id_rsa.txt", "id_rsa.txt", "planted.txt"}));
 }
 
 void test_delivery_x11::set_delay(int ms) {
